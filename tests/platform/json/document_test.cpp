@@ -135,6 +135,9 @@ TEST(JsonWrite, ReadsBackAsTheSameValueOfTheSameType) {
 TEST(JsonDump, HidesSecretsAtEveryLevel) {
   EXPECT_EQ(JsonDump(Parse(R"({"id":1,"Key":"k","list":[{"rtsp_keys":{"a":1},"userPassword":null}],"keyframe":2})")),
             R"({"Key":"***","id":1,"keyframe":2,"list":[{"rtsp_keys":"***","userPassword":"***"}]})");
+  EXPECT_EQ(
+      JsonDump(Parse(R"({"anti_passback":1,"bypass":2,"passenger_count":3,"pass":4,"smtp_pass":5,"userPass":6})")),
+      R"({"anti_passback":1,"bypass":2,"pass":"***","passenger_count":3,"smtp_pass":"***","userPass":"***"})");
   const std::pair<const char*, const char*> texts[] = {
       {"rtsp://admin:p:a/s@s@192.0.2.1:554/s?x=1 b", "rtsp://admin:***@192.0.2.1:554/s?x=1 b"},
       {"see\t admin:pw@host, http://:x@[::1]/", "see\t admin:***@host, http://:***@[::1]/"},
