@@ -15,8 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "canaryPassword'\\u0022x";
-constexpr const char* kCanaries[] = {"canaryPassword", "canaryKey",   "canaryUser",  "canaryUnknown",
-                                     "canaryUrl",      "canaryInner", "canaryCookie"};
 constexpr const char* kUrl = "rtsp://admin:canaryUrl@192.0.2.7/1?password=canaryUrl&x=1";
 constexpr const char* kInner = R"({"rtsp_key":"canaryInner"})";
 
@@ -48,10 +46,8 @@ struct SecretsTest : ToolTest {
     const std::string logged = result.err + support::ReadWholeFile(folder_ / "log");
     const std::regex cookie(R"((SaveSlaveStatus ZrInfo: .*)strCookie: \[canaryCookie\])");
     const std::string said = result.out + std::regex_replace(logged, cookie, "$1");
-    for (const char* canary : kCanaries) {
-      const std::size_t found = said.find(canary);
-      EXPECT_EQ(found, std::string::npos) << command << ": " << said.substr(found - std::min(found, 200UL), 300);
-    }
+    const std::size_t found = said.find("canary");
+    EXPECT_EQ(found, std::string::npos) << command << ": " << said.substr(found - std::min(found, 200UL), 300);
   }
   /// Every file below `root` that holds a canary must be its owner's alone, in a folder that is. @return how many
   static int CheckModes(const fs::path& root) {
