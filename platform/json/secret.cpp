@@ -8,22 +8,6 @@ namespace {
 constexpr const char* kMask = "***";
 constexpr const char* kBlanks = " \t\r\n";
 
-/// Lower case of ASCII, whatever the locale.
-char LowerCase(char letter) { return letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter; }
-
-/// Whether "pass" is a word of the name: of "smtp_pass" and "userPass", but not of "bypass" and "passenger_count".
-bool HasWordPass(std::string_view name) {
-  constexpr std::string_view kPass = "pass";
-  const auto is_lower = [&](std::size_t i) { return i < name.size() && name[i] >= 'a' && name[i] <= 'z'; };
-  for (std::size_t i = 0; i + kPass.size() <= name.size(); ++i) {
-    const bool begins = i == 0 || LowerCase(name[i]) != name[i] || !is_lower(i - 1);
-    const bool is_pass = std::equal(kPass.begin(), kPass.end(), name.begin() + static_cast<std::ptrdiff_t>(i),
-                                    [](char a, char b) { return a == LowerCase(b); });
-    if (is_pass && begins && !is_lower(i + kPass.size())) return true;
-  }
-  return false;
-}
-
 /// The word from `begin` on with its password masked: "rtsp://user:***@host", "user:***@host". A password may hold "@",
 /// ":" and "/" itself.
 std::string MaskUserInfo(std::string word) {
@@ -87,21 +71,6 @@ bool MaskText(Json::Value& value) {
 }
 
 }  // namespace
-
-bool IsSecretKey(std::string_view name) {
-  static constexpr std::string_view kParts[] = {"password", "passwd", "passphrase", "passcode",
-                                                "pwd",      "secret", "token",      "credential",
-                                                "rtspkey",  "apikey", "streamkey",  "privatekey"};
-  static constexpr std::string_view kNames[] = {"key", "cookie", "username", "user", "sipaccount", "auth"};
-  std::string lower;
-  lower.reserve(name.size());
-  for (const char letter : name) {
-    if (letter != '_' && letter != '-') lower += LowerCase(letter);
-  }
-  return std::any_of(std::begin(kParts), std::end(kParts),
-                     [&](std::string_view part) { return lower.find(part) != std::string::npos; }) ||
-         std::find(std::begin(kNames), std::end(kNames), lower) != std::end(kNames) || HasWordPass(name);
-}
 
 bool MaskSecrets(Json::Value& value) {
   if (value.isString()) return MaskText(value);

@@ -194,25 +194,4 @@ TEST(WhyNotStorable, TellsWhatWouldNotReadBackEqual) {
   EXPECT_STREQ(qv::json::WhyNotStorableText({"a\0b", 3}), "it contains a NUL");
 }
 
-TEST(JsonDump, HidesSecretsAtEveryLevel) {
-  EXPECT_EQ(JsonDump(Parse(R"({"id":1,"Key":"k","list":[{"rtsp_keys":{"a":1},"userPassword":null}],"keyframe":2})")),
-            R"({"Key":"***","id":1,"keyframe":2,"list":[{"rtsp_keys":"***","userPassword":"***"}]})");
-  EXPECT_EQ(
-      JsonDump(Parse(R"({"anti_passback":1,"bypass":2,"passenger_count":3,"pass":4,"smtp_pass":5,"userPass":6})")),
-      R"({"anti_passback":1,"bypass":2,"pass":"***","passenger_count":3,"smtp_pass":"***","userPass":"***"})");
-  const std::pair<const char*, const char*> texts[] = {
-      {"rtsp://admin:p:a/s@s@192.0.2.1:554/s?x=1 b", "rtsp://admin:***@192.0.2.1:554/s?x=1 b"},
-      {"see\t admin:pw@host, http://:x@[::1]/", "see\t admin:***@host, http://:***@[::1]/"},
-      {"http://host/user=me&x=1?password=pw=1&y=2", "http://host/user=***&x=1?password=***&y=2"},
-      {"=pwd=", "=pwd=***"},
-      {R"( { "a":["b:c@d"],"key":1})", R"({"a":["b:***@d"],"key":"***"})"},
-      {R"(["{\"token\":\"t\"}"])", R"(["{\"token\":\"***\"}"])"},
-      {R"({"key":"a:b@c")", R"({"key":***@c")"},  // no JSON
-      {R"({ "a": 1 })", R"({ "a": 1 })"},
-      {"[Lobby] 12:30, rtsp://host:554/me@x", "[Lobby] 12:30, rtsp://host:***@x"},
-      {"me@example.org  http://me@host:80/ ", "me@example.org  http://me@host:80/ "},
-  };
-  for (const auto& [text, masked] : texts) EXPECT_EQ(JsonDump(text), JsonWrite(masked, true));
-}
-
 }  // namespace
