@@ -15,6 +15,7 @@ namespace qv::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -254,6 +255,72 @@ TEST_F(DeliveryTest, AnotherProcessTakesOverWhenTheOneThatDeliversDies) {
   Post(1, 3);
   EXPECT_TRUE(Within(10, [&] { return is_taken("1 2 3 5 6 7 8 9 10 "); })) << Log();
   EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(DeliveryTest, OnlyAKnownBrokerTakesMessagesAndOnlyFromAKnownUser) {
+  const auto certificate = [&](const std::string& name, const std::string& signed_by) {
+    Shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -keyout " + name +
+          ".key -out " + name + ".pem -subj /CN=" + name + ' ' + signed_by);
+  };
+  certificate("ca", "");
+  certificate("stranger", "");
+  certificate("broker", "-CA ca.pem -CAkey ca.key -addext subjectAltName=DNS:localhost");
+  ASSERT_EQ(Shell("mosquitto_passwd -b -c users host s3cret").status, 0);
+  Write("password", "s3cret\n");
+  Write("wrong", "s4cret\n");
+  StartBroker("allow_anonymous false\npassword_file users\ncertfile broker.pem\nkeyfile broker.key\n");
+  OpenOutbox();
+  const std::string at = "@localhost:" + std::to_string(port_);
+  struct Case {
+    std::string url;
+    std::string complaint;  ///< empty: the message is delivered
+  };
+  for (const auto& [url, complaint] : std::vector<Case>{
+           {"mqtts://host:s3cret" + at + "?ca=ca.pem", ""},
+           {"mqtts://host" + at + "?ca=ca.pem&password-file=password", ""},
+           {"mqtts://host:%733cret" + at + "?ca=ca.pem", ""},
+           {"mqtts://host" + at + "?ca=ca.pem&password-file=wrong", "it refuses the connection: Not authorized"},
+           {"mqtts://" + Broker() + "?ca=ca.pem", "certificate"},
+           {"mqtts://host:s3cret" + at + "?ca=stranger.pem", "certificate"},
+           {"mqtts://host:s3cret" + at, "certificate"},
+           {"mqtts://host:s3cret" + at + "?ca=missing.pem", "a file of its URL cannot be used"},
+           {"mqtt://host:s3cret" + at, "the connection is lost"}}) {
+    std::filesystem::remove(folder_ / "log");
+    if (Waiting() == 0) Post(1, 1);
+    StartDelivery("--deliver '*=" + url + '\'');
+    EXPECT_TRUE(Within(5,
+                       [&, expected = complaint] {
+                         return expected.empty() ? Waiting() == 0 : Log().find(expected) != std::string::npos;
+                       }))
+        << url << '\n'
+        << Log();
+    const std::string command = support::ReadWholeFile("/proc/" + std::to_string(service_) + "/cmdline");
+    for (const std::string& text : {command, Log(), Errors()}) EXPECT_THAT(text, Not(HasSubstr("3cret")));
+    EXPECT_EQ(Stop(), 0) << url;
+  }
+}
+
+TEST_F(DeliveryTest, AWrongUrlIsRefusedWithItsFaultAndWithoutItsPassword) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"mqtt://broker", "TARGET=URL is expected"},
+      {"=mqtt://broker", "TARGET=URL is expected"},
+      {"msgd=http://u:s3cret@broker", "begins with mqtt://, mqtts:// or unix:"},
+      {"msgd=unix:", "begins with mqtt://, mqtts:// or unix:"},
+      {"msgd=mqtt://u:s3cret@", "names no host"},
+      {"msgd=mqtt://u:s3cret@broker:0", "a number from 1 to 65535"},
+      {"msgd=mqtt://u:s3cret@broker:65536", "a number from 1 to 65535"},
+      {"msgd=mqtt://u:s3cret@broker:1883x", "a number from 1 to 65535"},
+      {"msgd=mqtt://u:s3cret%4@broker", "two hexadecimal digits"},
+      {"msgd=mqtt://u:s3cret%zz@broker", "two hexadecimal digits"},
+      {"msgd=mqtt://u:s3cret@broker/a/%23", "no + and no #"},
+      {"msgd=mqtts://u:s3cret@broker?cert=a", "the parameters ca, certificate, key and password-file"},
+      {"msgd=mqtts://u:s3cret@broker?certificate=a", "a certificate needs its key"},
+      {"msgd=mqtts://broker?password-file=missing", "the password cannot be read from missing"}};
+  for (const auto& [url, fault] : cases) {
+    const Result result = Shell("'" QVCMSD_PATH "' --listen none --deliver '" + url + '\'');
+    EXPECT_EQ(result.status, 64) << url;
+    EXPECT_THAT(result.err, testing::AllOf(HasSubstr(fault), Not(HasSubstr("s3cret")))) << url;
+  }
 }
 
 TEST_F(DeliveryTest, WhatNobodyTakesGoesWhenThereIsTooMuchOfIt) {
