@@ -4,9 +4,11 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "brokerrunner.h"
 #include "messages/outbox.h"
@@ -19,8 +21,6 @@ using testing::Not;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-/// Messages that are on their way at most, and may come twice.
-constexpr int kWindow = 2000;
 constexpr int kSlaves = 200;
 
 bool IsLong() { return std::getenv("QV_LONG_TESTS") != nullptr; }
@@ -29,26 +29,35 @@ double Now() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-/// Checks what comes: for each slave the numbers 1, 2, 3 ... in order, and repeats only of messages that may have been
-/// on their way.
+/// A receiver that must not act twice: it remembers the last messages by id and time, and skips those that it
+/// remembers. Of the others, those about a slave must have the numbers 1, 2, 3 ... in order, and those about none each
+/// number once.
 class Received {
  public:
   void Take(const std::string& text) {
+    constexpr int kWindow = 3000;  // messages that are on their way at most
+    constexpr std::size_t kRemembered = 10'000;
     const double now = Now();
     const Json::Value message = json::ReadDocument(text, {});
-    const int number = message["payload"]["n"].asInt();
-    std::vector<int>& places = places_[message["zr"].asInt()];
     const std::lock_guard lock(mutex_);
-    if (number == static_cast<int>(places.size()) + 1) {
-      places.push_back(++count_);
-      delays_.push_back(now - message["payload"]["at"].asDouble());
-    } else if (number > static_cast<int>(places.size())) {
-      faults_.push_back("missing before " + text);
-    } else {
+    const std::string name = message["id"].asString() + ' ' + message["time"].asString();
+    const auto [known, is_new] = places_.try_emplace(name, count_ + 1);
+    if (!is_new) {
       ++repeated_;
-      if (count_ - places[static_cast<std::size_t>(number - 1)] > kWindow)
-        faults_.push_back("long since delivered: " + text);
+      if (count_ - known->second > kWindow) faults_.push_back("long since delivered: " + text);
+      return;
     }
+    ++count_;
+    names_.push_back(name);
+    if (names_.size() > kRemembered) {
+      places_.erase(names_.front());
+      names_.pop_front();
+    }
+    const int zr = message["zr"].asInt();
+    const int number = message["payload"]["n"].asInt();
+    const bool is_next = zr == 0 ? about_none_.insert(number).second : number == ++last_[zr];
+    if (!is_next) faults_.push_back("not the next one: " + text);
+    delays_.push_back(now - message["payload"]["at"].asDouble());
   }
   int count() const { return count_; }
   int repeated() const { return repeated_; }
@@ -64,9 +73,12 @@ class Received {
   }
 
  private:
-  std::map<int, std::vector<int>> places_;  ///< of each slave's messages among all that came
   std::atomic<int> count_ = 0, repeated_ = 0;
   std::mutex mutex_;
+  std::map<std::string, int> places_;  ///< of those that it remembers, among all that came
+  std::deque<std::string> names_;
+  std::map<int, int> last_;  ///< number about each slave
+  std::set<int> about_none_;
   std::vector<std::string> faults_;
   std::vector<double> delays_;
 };
@@ -79,34 +91,37 @@ struct DeliveryTest : BrokerTest {
   std::string ToBroker() const { return "--deliver '*=mqtt://" + Broker() + "'"; }
 
   void OpenOutbox() const { db::Open(folder_ / "data", support::OptionsFor(folder_ / "data")); }
-  /// Writes the next `count` messages about a slave with one commit.
-  void Post(int zr, int count, const std::string& note = "") {
+  /// Writes the next `count` messages in the turn of a slave, with one commit.
+  /// @param about_it  the first of them; the others are about none
+  void Post(int zr, int count, int about_it, const std::string& note = "") {
     const auto post = [&] {
       for (int i = 0; i < count; ++i) {
+        const int about = i < about_it ? zr : 0;
         Json::Value payload;
-        payload["n"] = ++last_[zr];  // nobody else has this slave's turn
+        payload["n"] = ++std::atomic_ref(last_[about]);
         payload["at"] = Now();
         payload["note"] = note;
-        messages::Post(zr, messages::kMessageDaemon, "changed", payload);
+        messages::Post(about, messages::kMessageDaemon, "changed", payload);
       }
     };
     support::InUnit(true, post, zr);
   }
-  /// Writes `count` messages from a process of its own, ten about a slave; each fifth commit is about several.
+  void Post(int zr, int count, const std::string& note = "") { Post(zr, count, count, note); }
+  /// Writes `count` messages from a process of its own, ten in a slave's turn; each fifth commit is about several.
   int WriteAtRandom(unsigned seed, int count) {
-    constexpr int kTogether = 10;
+    constexpr int kTogether = 10, kAboutSlave = 7;
     std::mt19937 random(seed);
     const auto any_slave = [&] { return static_cast<int>(random() % kSlaves) + 1; };
     OpenOutbox();
     for (int commit = 1; count > 0; ++commit) {
       if (commit % 5 > 0) {
-        Post(any_slave(), kTogether);
+        Post(any_slave(), kTogether, kAboutSlave);
         count -= kTogether;
       } else {
         db::Group group;
         for (int slave = 0; slave < 3 && count > 0; ++slave) {
           try {
-            Post(any_slave(), kTogether);
+            Post(any_slave(), kTogether, kAboutSlave);
             count -= kTogether;
           } catch (const db::Error& error) {
             if (error.kind() != db::Error::Kind::Busy) throw;  // another writer has that slave's turn
@@ -124,7 +139,7 @@ struct DeliveryTest : BrokerTest {
   }
 
   static constexpr std::size_t kSize = (kSlaves + 1) * sizeof(int);
-  /// The number of the last message about each slave, for all processes that write.
+  /// The number of the last message about each slave and about none, for all processes that write.
   int* const last_ = static_cast<int*>(mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
 };
 
@@ -156,7 +171,7 @@ TEST_F(DeliveryTest, EachMessageComesInOrderAlthoughBrokerAndServiceAreKilled) {
       kill(service_, SIGSTOP);
       for (int before = -1; before != received.count();) {
         before = received.count();
-        subscriber.AwaitAll();
+        ASSERT_TRUE(subscriber.AwaitAll());
       }
       KillBroker();
       StartBroker();
@@ -185,9 +200,50 @@ TEST_F(DeliveryTest, WhatTheBrokerRefusesIsSetAsideAndHoldsUpNothing) {
   EXPECT_TRUE(Within(20, [&] { return Waiting() == 0; })) << Log();
   EXPECT_THAT(Log(), HasSubstr("messages for msgd are delivered again, after"));
   EXPECT_THAT(Run("messages --set-aside").out, HasSubstr("\"set_aside\":\"Packet too large\""));
+}
+
+TEST_F(DeliveryTest, WhatWasRefusedIsTriedThreeTimesAndThenWhenSomebodyAsks) {
+  OpenOutbox();
+  for (const int zr : {1, 2}) Post(zr, 1, std::string(6000, 'x'));  // larger than the broker takes
+  support::ExecuteInFolder(folder_ / "data",
+                           "UPDATE message SET set_aside='before',attempts=CASE zr_id WHEN 1 THEN 2 ELSE 3 END");
+  StartBroker();
+  StartDelivery(ToBroker());
+  const auto are_refused = [&](const std::vector<std::string>& messages) {
+    return Within(10, [&] {
+      return support::QueryFolder(folder_ / "data", "SELECT attempts,set_aside FROM message ORDER BY id") == messages;
+    });
+  };
+  EXPECT_TRUE(are_refused({"3|before", "3|Packet too large"})) << Log();
   EXPECT_EQ(Run("messages --retry").status, 0);
-  EXPECT_TRUE(Within(10, [&] { return Run("messages --set-aside").out.find("\"attempts\":2") != std::string::npos; }))
-      << Log();
+  EXPECT_TRUE(are_refused({"4|Packet too large", "4|Packet too large"})) << Log();
+}
+
+TEST_F(DeliveryTest, EachTargetGoesWhereItsOptionSaysAndTheOthersWhereTheStarSays) {
+  OpenOutbox();
+  const auto post = [](const char* target) {
+    support::InUnit(true, [&] { messages::Post(1, target, "changed", Json::Value()); });
+  };
+  std::mutex mutex;
+  std::set<std::string> topics;
+  StartBroker();
+  const Subscriber subscriber(port_, "#", [&](const std::string& topic, const auto&) {
+    const std::lock_guard lock(mutex);
+    topics.insert(topic);
+  });
+  ASSERT_TRUE(Within(10, [&] { return subscriber.is_ready(); }));
+  const auto come = [&](const std::set<std::string>& expected) {
+    return Within(10, [&] {
+      const std::lock_guard lock(mutex);
+      return topics == expected;
+    });
+  };
+  for (const char* target : {"msgd", "client"}) post(target);
+  const std::string url = "mqtt://" + Broker();
+  StartDelivery("--deliver 'msgd=" + url + "/named' --deliver '*=" + url + "/others'");
+  EXPECT_TRUE(come({"named/outbox/msgd/1", "others/outbox/client/1"})) << Log();
+  post("hostd");
+  EXPECT_TRUE(come({"named/outbox/msgd/1", "others/outbox/client/1", "others/outbox/hostd/1"})) << Log();
 }
 
 /// A program that listens on a socket, and answers each line as `answer` says until it is stopped.
@@ -305,6 +361,7 @@ TEST_F(DeliveryTest, AWrongUrlIsRefusedWithItsFaultAndWithoutItsPassword) {
       {"mqtt://broker", "TARGET=URL is expected"},
       {"=mqtt://broker", "TARGET=URL is expected"},
       {"msgd=http://u:s3cret@broker", "begins with mqtt://, mqtts:// or unix:"},
+      {"msgd=unix:a' --deliver 'msgd=unix:b", "the target msgd is named twice"},
       {"msgd=unix:", "begins with mqtt://, mqtts:// or unix:"},
       {"msgd=mqtt://u:s3cret@", "names no host"},
       {"msgd=mqtt://u:s3cret@broker:0", "a number from 1 to 65535"},
@@ -326,12 +383,20 @@ TEST_F(DeliveryTest, AWrongUrlIsRefusedWithItsFaultAndWithoutItsPassword) {
 TEST_F(DeliveryTest, WhatNobodyTakesGoesWhenThereIsTooMuchOfIt) {
   OpenOutbox();
   Post(1, 5);
-  StartDelivery("--keep-messages 3");
-  ASSERT_TRUE(Within(10, [&] { return Waiting() == 3; }));
-  EXPECT_TRUE(Within(5, [&] {
-    return Log().find("nobody takes the messages for msgd (--deliver, qvcms messages); the oldest 2 are deleted") !=
-           std::string::npos;
-  })) << Log();
+  support::InUnit(true, [] {
+    for (const char* target : {"client", "hostd"}) messages::Post(1, target, "changed", Json::Value());
+  });
+  support::ExecuteInFolder(folder_ / "data",
+                           "UPDATE message SET created=created-3*86400000 WHERE target='hostd';"
+                           "UPDATE message SET created=created-11*60000 WHERE target='client'");
+  StartDelivery("--keep-messages 3 --keep-messages-for 2");
+  EXPECT_TRUE(Within(10, [&] { return Waiting() == 4; })) << Waiting();
+  const std::string nobody = "nobody takes the messages for ", how = " (--deliver, qvcms messages)";
+  for (const std::string& line :
+       {nobody + "msgd" + how + "; the oldest 2 are deleted", nobody + "hostd" + how + "; the oldest 1 are deleted",
+        nobody + "client" + how + '\n'}) {
+    EXPECT_TRUE(Within(5, [&] { return Log().find(line) != std::string::npos; })) << line << Log();
+  }
 }
 
 /// Measures, and is no part of the quick tests.
