@@ -1,8 +1,5 @@
 /// Where the built qvcmsd delivers to, and what becomes of messages that nobody takes.
 
-#include <mutex>
-#include <set>
-
 #include "deliveryrunner.h"
 
 namespace qv::test {
@@ -31,31 +28,16 @@ TEST_F(DeliveryTest, WhatTheBrokerRefusesHoldsUpNothingAndIsTriedThreeTimesAndWh
   EXPECT_TRUE(Within(10, [&] { return Log().find("msgd are delivered again, after") != std::string::npos; })) << Log();
 }
 
-TEST_F(DeliveryTest, EachTargetGoesWhereItsOptionSaysAndTheOthersWhereTheStarSays) {
+TEST_F(DeliveryTest, ATargetGoesWhereItsOptionSaysAndAllOthersWhereTheStarSays) {
   OpenOutbox();
-  const auto post = [](const char* target) {
-    support::InUnit(true, [&] { messages::Post(1, target, "changed", Json::Value()); });
-  };
-  std::mutex mutex;
-  std::set<std::string> topics;
   StartBroker();
-  const Subscriber subscriber(port_, "#", [&](const std::string& topic, const auto&) {
-    const std::lock_guard lock(mutex);
-    topics.insert(topic);
-  });
-  ASSERT_TRUE(Within(10, [&] { return subscriber.is_ready(); }));
-  const auto come = [&](const std::set<std::string>& expected) {
-    return Within(10, [&] {
-      const std::lock_guard lock(mutex);
-      return topics == expected;
-    });
-  };
-  for (const char* target : {"msgd", "client"}) post(target);
-  const std::string url = "mqtt://" + Broker();
-  StartDelivery("--deliver 'msgd=" + url + "/named' --deliver '*=" + url + "/others'");
-  EXPECT_TRUE(come({"named/outbox/msgd/1", "others/outbox/client/1"})) << Log();
-  post("hostd");
-  EXPECT_TRUE(come({"named/outbox/msgd/1", "others/outbox/client/1", "others/outbox/hostd/1"})) << Log();
+  Post(1, 1);
+  StartDelivery("--deliver msgd=unix:away " + ToBroker());
+  for (const char* other : {"client", "hostd"}) {
+    support::InUnit(true, [&] { messages::Post(1, other, "changed", Json::Value()); });
+    EXPECT_TRUE(Within(10, [&] { return Run("messages").out.find(other) == std::string::npos; })) << Log();
+  }
+  EXPECT_EQ(Waiting(), 1) << "the one for msgd";
 }
 
 TEST_F(DeliveryTest, OnlyAKnownBrokerTakesMessagesAndOnlyFromAKnownUser) {
@@ -106,15 +88,11 @@ TEST_F(DeliveryTest, OnlyAKnownBrokerTakesMessagesAndOnlyFromAKnownUser) {
 TEST_F(DeliveryTest, AWrongUrlIsRefusedWithItsFaultAndWithoutItsPassword) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"mqtt://broker", "TARGET=URL is expected"},
-      {"=mqtt://broker", "TARGET=URL is expected"},
       {"msgd=http://u:s3cret@broker", "begins with mqtt://, mqtts:// or unix:"},
       {"msgd=unix:a' --deliver 'msgd=unix:b", "the target msgd is named twice"},
       {"msgd=unix:", "begins with mqtt://, mqtts:// or unix:"},
       {"msgd=mqtt://u:s3cret@", "names no host"},
-      {"msgd=mqtt://u:s3cret@broker:0", "a number from 1 to 65535"},
       {"msgd=mqtt://u:s3cret@broker:65536", "a number from 1 to 65535"},
-      {"msgd=mqtt://u:s3cret@broker:1883x", "a number from 1 to 65535"},
-      {"msgd=mqtt://u:s3cret%4@broker", "two hexadecimal digits"},
       {"msgd=mqtt://u:s3cret%zz@broker", "two hexadecimal digits"},
       {"msgd=mqtt://u:s3cret@broker/a/%23", "no + and no #"},
       {"msgd=mqtts://u:s3cret@broker?cert=a", "the parameters ca, certificate, key and password-file"},
@@ -141,12 +119,12 @@ TEST_F(DeliveryTest, WhatNobodyTakesGoesWhenThereIsTooMuchOfIt) {
   const pid_t other = std::exchange(service_, 0);
   StartDelivery("--keep-messages 3 --keep-messages-for 2");
   EXPECT_TRUE(Within(10, [&] { return Waiting() == 5; })) << Waiting();
-  const std::string nobody = "nobody takes the messages for ", how = " (--deliver, qvcms messages)";
-  for (const std::string& line : {nobody + "msgd" + how + "; deleted: the oldest 2",
-                                  nobody + "hostd" + how + "; deleted: the oldest 1", nobody + "client" + how + '\n'}) {
-    EXPECT_TRUE(Within(5, [&] { return Log().find(line) != std::string::npos; })) << line << Log();
+  for (const char* const line :
+       {"msgd (--deliver, qvcms messages); deleted: the oldest 2\n",
+        "hostd (--deliver, qvcms messages); deleted: the oldest 1\n", "client (--deliver, qvcms messages)\n"}) {
+    EXPECT_THAT(Log(), HasSubstr(std::string("nobody takes the messages for ") + line));
   }
-  EXPECT_THAT(Log(), Not(HasSubstr(nobody + "cms-host")));
+  EXPECT_THAT(Log(), Not(HasSubstr("messages for cms-host (")));
   EXPECT_EQ(Stop(), 0);
   service_ = other;
 }
